@@ -8,7 +8,7 @@
 //     }
 //
 // This header needs nothing but the standard library. A client is not shared between threads; several clients may use
-// the same folders.
+// the same queues.
 #pragma once
 
 #include <chrono>
@@ -22,6 +22,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace ods {
+class MessageClient;
+}
 
 namespace odbc_data {
 
@@ -59,8 +63,10 @@ class Stopped : public Failure {
 
 /// Where the server takes requests and leaves its answers, and how long to wait for one.
 struct Exchange {
-  std::string requests;  ///< folder of the incoming queue
-  std::string results;   ///< folder of the outgoing queue
+  /// Folder of the incoming queue, or the URI of a broker's ("amqp://user:password@host/vhost?queue=NAME").
+  std::string requests;
+  /// Folder of the outgoing queue; "" with a broker, whose answers come by the connection.
+  std::string results = {};
   std::chrono::milliseconds timeout{30000};
   /// Asked some times a second while an answer is waited for; true gives the waiting up.
   std::function<bool()> stop = {};
@@ -189,7 +195,8 @@ struct Place {
 /// answers that are not understood.
 class Client {
  public:
-  /// Raises `Failure` when the folder of requests cannot be used.
+  /// Raises `Failure` when the folder of requests cannot be used, or the URI of a broker is broken. A broker that
+  /// cannot be reached is told by the first question.
   explicit Client(Exchange exchange);
   ~Client();
   Client(const Client&) = delete;
@@ -222,11 +229,10 @@ class Client {
   void Forget(const std::string& id, std::chrono::milliseconds timeout) noexcept;
 
  private:
-  struct Queues;
   std::optional<std::string> WaitFor(const std::string& id);
 
   Exchange exchange_;
-  std::unique_ptr<Queues> queues_;
+  std::unique_ptr<ods::MessageClient> queues_;
 };
 
 /// How a walk goes through a table.
